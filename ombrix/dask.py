@@ -45,8 +45,8 @@ def chains(generator):
     return isinstance(_snapshot(generator, "chains"), _CHAINED)
 
 
-def _snapshot(generator, function):
-    """A copy of an ombrix generator whose own step draws its values."""
+def _base(generator, function):
+    """The ombrix type whose step draws the generator's values."""
     kinds = tuple(_bulk.generator_types())
     if not isinstance(generator, kinds):
         raise TypeError("%s() needs an ombrix generator, not %s" % (function, type(generator).__name__))
@@ -54,6 +54,12 @@ def _snapshot(generator, function):
     if type(generator).__next__ is not base.__next__:
         raise TypeError("%s() draws with %s's own step, which %s overrides with its own __next__"
                         % (function, base.__name__, type(generator).__name__))
+    return base
+
+
+def _snapshot(generator, function):
+    """A copy of an ombrix generator whose own step draws its values."""
+    _base(generator, function)
     return copy.copy(generator)
 
 
@@ -88,12 +94,15 @@ def _chained_doubles(previous, count):
 
 
 def _array(generator, n, chunks, kind, function, words_per_value):
-    start = _snapshot(generator, function)
+    base = _base(generator, function)
+    start = copy.copy(generator)
     n = operator.index(n)
     if n < 0:
         raise ValueError("%s() needs a count of 0 or more, not %d" % (function, n))
     sizes = dask.array.core.normalize_chunks(chunks, shape=(n,), dtype=numpy.dtype(kind))[0]
-    token = tokenize(type(start).__name__, start.getstate(), n, sizes, function)
+    # The values depend on the type whose step makes them and on the whole
+    # state, not on what a subclass is called.
+    token = tokenize(base.__module__, base.__name__, start.getstate(), n, sizes, function)
     name = "ombrix-%s-%s" % (function, token)
     graph = {}
     if isinstance(start, _CHAINED):

@@ -59,6 +59,11 @@ run "C++ package: CMake, ctest, find_package and pkg-config consumers" bash test
 for py in "$PY2" "$PY3"; do
     run "Python $("$py" -c 'import sys; print(sys.version.split()[0])')" "$py" $PYTEST tests "$@"
 done
+# The oldest numpy the bit generators promise (install-deps.sh made its
+# environment), over the same build.
+NUMPY1=${NUMPY1:-build/numpy1}
+run "Python 3 with numpy $("$NUMPY1/bin/python" -c 'import numpy; print(numpy.__version__)')" \
+    "$NUMPY1/bin/python" $PYTEST tests/test_bitgenerator.py tests/test_bulk.py "$@"
 # The sdist, the wheel built from it in a fresh environment, and the
 # exported symbols, once per interpreter.
 for py in "$PY2" "$PY3"; do

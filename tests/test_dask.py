@@ -90,3 +90,16 @@ else:
             assert (client.compute(x).result() == expected).all(), chunks
         workers = client.run(lambda: __import__("os").getpid())
         assert len(set(workers.values())) == 2
+
+    def test_arrays_of_different_types_never_share_a_name():
+        # MWC1 and MWC2 have equal default states; subclasses named alike
+        # must still give two arrays.
+        def named(kind):
+            return type("Same", (kind,), {})()
+
+        x = odask.words(named(iterators.MWC1), 100, chunks=50)
+        y = odask.words(named(iterators.MWC2), 100, chunks=50)
+        assert x.name != y.name
+        both = dask.array.stack([x, y]).compute(scheduler="threads")
+        assert (both[0] == serial(iterators.MWC1(), 100)[0]).all()
+        assert (both[1] == serial(iterators.MWC2(), 100)[0]).all()

@@ -2,10 +2,14 @@
 // interface over an ombrix engine.
 //
 // A stream owns a copy of a generator's engine and a buffer of its next
-// values, refilled by the vector kernels; numpy calls the next_* functions
-// below through a bitgen_t, without the interpreter lock, while the Python
-// side holds the bit generator's lock. The Python side keeps the stream
-// (a capsule that deletes it) alive as long as numpy may call into it.
+// values, refilled by the vector kernels. numpy's own BitGenerator base
+// keeps a bitgen_t inside each bit generator object, which every inherited
+// method and every numpy consumer reads (Generator copies it; ctypes, cffi,
+// random_raw and _benchmark read it in place); attach() fills it in with a
+// stream and the next_* functions below, once. numpy calls those without
+// the interpreter lock, while holding the bit generator's lock. The Python
+// side keeps the stream (a capsule that deletes it) alive as long as the
+// bit generator object lives.
 //
 // Python 3 only: numpy's bit generators need it.
 #include "../core/capabilities.hpp"
@@ -24,8 +28,7 @@
 namespace ombrix::py {
 namespace {
 
-// numpy's bit generator, as numpy/random/bitgen.h declares it: numpy's
-// Generator reads it from a capsule named "BitGenerator".
+// numpy's bit generator, as numpy/random/bitgen.h declares it.
 struct bitgen_t {
     void* state;
     std::uint64_t (*next_uint64)(void* state);
@@ -35,34 +38,34 @@ struct bitgen_t {
 };
 
 constexpr char stream_name[] = "ombrix._bitgen.stream";
+// numpy's name for the capsule over a bit generator's bitgen_t.
+constexpr char numpy_capsule_name[] = "BitGenerator";
 // Values per refill: enough that the vector kernels' set-up (a jump per
-// lane) is a small part of the cost of a value.
+// lane) is a small part of the cost of a value. Even, so that a refill
+// made for a double never splits one.
 constexpr std::size_t buffer_words = 1 << 15;
 
 struct Stream {
-    bitgen_t bitgen;
+    // buffer[index, buffer_words) are the next values, none when index is
+    // buffer_words; start is the engine before buffer[0], engine the engine
+    // after buffer[buffer_words - 1]. One load and one compare tell the
+    // common case.
+    std::size_t index = buffer_words;
     const Capabilities* capabilities;
     PyTypeObject* base;  // the ombrix type whose engine this is
-    // buffer[index, filled) are the next values; start is the engine before
-    // buffer[0], engine the engine after buffer[filled - 1].
-    std::size_t index = 0, filled = 0;
     alignas(64) word buffer[buffer_words];
     alignas(std::max_align_t) unsigned char engine[max_engine_size];
     alignas(std::max_align_t) unsigned char start[max_engine_size];
 
+    bool empty() const { return index == buffer_words; }
     void refill() {
         std::memcpy(start, engine, capabilities->engine_size);
         capabilities->generate(engine, reinterpret_cast<char*>(buffer), buffer_words);
-        filled = buffer_words;
         index = 0;
-    }
-    word next() {
-        if (index == filled) refill();
-        return buffer[index++];
     }
     // The engine as the values handed out so far leave it.
     void current(void* out) const {
-        if (index == filled) {
+        if (empty()) {
             std::memcpy(out, engine, capabilities->engine_size);
             return;
         }
@@ -72,31 +75,95 @@ struct Stream {
     }
     void reset(const void* from) {
         std::memcpy(engine, from, capabilities->engine_size);
-        index = filled = 0;
+        index = buffer_words;
     }
 };
 
-std::uint32_t next_uint32(void* state) { return static_cast<Stream*>(state)->next(); }
-std::uint64_t next_raw(void* state) { return static_cast<Stream*>(state)->next(); }
+// The calls numpy makes per value are leaves: the common case reads the
+// buffer, and the refill, out of line, is the only call they make.
+[[gnu::noinline]] word next_after_refill(Stream& stream) {
+    stream.refill();
+    stream.index = 1;
+    return stream.buffer[0];
+}
+
+inline word next_word(Stream& stream) {
+    const std::size_t i = stream.index;
+    if (i < buffer_words) [[likely]] {
+        stream.index = i + 1;
+        return stream.buffer[i];
+    }
+    return next_after_refill(stream);
+}
+
+// 53 bits from two words, as numpy's MT19937 makes a double:
+// ((first >> 5) * 67108864.0 + (second >> 6)) / 9007199254740992.0. The sum
+// is the 53-bit integer below, which converts exactly, in one instruction.
+inline double as_double(word first, word second) {
+    const std::uint64_t bits = std::uint64_t{first >> 5} << 26 | second >> 6;
+    return static_cast<double>(static_cast<std::int64_t>(bits)) * 0x1p-53;
+}
+
+[[gnu::noinline]] double next_double_slow(Stream& stream) {
+    const word first = next_word(stream);
+    return as_double(first, next_word(stream));
+}
+
+std::uint32_t next_uint32(void* state) { return next_word(*static_cast<Stream*>(state)); }
+std::uint64_t next_raw(void* state) { return next_word(*static_cast<Stream*>(state)); }
 // The first word is the high half.
 std::uint64_t next_uint64(void* state) {
-    auto* stream = static_cast<Stream*>(state);
-    const std::uint64_t high = stream->next();
-    return high << 32 | stream->next();
+    auto& stream = *static_cast<Stream*>(state);
+    const std::uint64_t high = next_word(stream);
+    return high << 32 | next_word(stream);
 }
-// 53 bits from two words, as numpy's MT19937 makes a double.
 double next_double(void* state) {
-    auto* stream = static_cast<Stream*>(state);
-    const word a = stream->next() >> 5, b = stream->next() >> 6;
-    return (a * 67108864.0 + b) / 9007199254740992.0;
+    auto& stream = *static_cast<Stream*>(state);
+    const std::size_t i = stream.index;
+    if (i + 2 <= buffer_words) [[likely]] {
+        stream.index = i + 2;
+        return as_double(stream.buffer[i], stream.buffer[i + 1]);
+    }
+    return next_double_slow(stream);
 }
 
 void delete_stream(PyObject* capsule) {
     delete static_cast<Stream*>(PyCapsule_GetPointer(capsule, stream_name));
 }
 
-Stream* stream_of(PyObject* capsule) {
-    return static_cast<Stream*>(PyCapsule_GetPointer(capsule, stream_name));  // TypeError if not one
+// The bitgen_t inside a numpy bit generator object, found through the
+// capsule numpy's base class makes over it; TypeError where there is none,
+// or where it does not lie inside the object.
+bitgen_t* numpy_bitgen_of(PyObject* bit_generator) {
+    Ref capsule = Ref::steal(PyObject_GetAttrString(bit_generator, "capsule"));
+    if (!capsule) return nullptr;
+    if (!PyCapsule_IsValid(capsule.get(), numpy_capsule_name)) {
+        PyErr_Format(PyExc_TypeError, "%.200s has no numpy bit-generator state",
+                     Py_TYPE(bit_generator)->tp_name);
+        return nullptr;
+    }
+    auto* bitgen = static_cast<bitgen_t*>(PyCapsule_GetPointer(capsule.get(), numpy_capsule_name));
+    const auto* begin = reinterpret_cast<const char*>(bit_generator);
+    const auto* end = begin + Py_TYPE(bit_generator)->tp_basicsize;
+    const auto* at = reinterpret_cast<const char*>(bitgen);
+    if (at < begin || at + sizeof(bitgen_t) > end) {
+        PyErr_Format(PyExc_TypeError, "%.200s's numpy bit-generator state is not its own",
+                     Py_TYPE(bit_generator)->tp_name);
+        return nullptr;
+    }
+    return bitgen;
+}
+
+// The stream behind a bit generator that attach() filled in.
+Stream* stream_of(PyObject* bit_generator) {
+    bitgen_t* bitgen = numpy_bitgen_of(bit_generator);
+    if (!bitgen) return nullptr;
+    if (bitgen->next_raw != next_raw || !bitgen->state) {
+        PyErr_Format(PyExc_TypeError, "%.200s is not an ombrix bit generator",
+                     Py_TYPE(bit_generator)->tp_name);
+        return nullptr;
+    }
+    return static_cast<Stream*>(bitgen->state);
 }
 
 // The generator's type must be the stream's own (or derive from it).
@@ -122,7 +189,6 @@ PyObject* new_stream(PyObject*, PyObject* object) {
     }
     auto* stream = new (std::nothrow) Stream;
     if (!stream) return PyErr_NoMemory();
-    stream->bitgen = {stream, next_uint64, next_uint32, next_double, next_raw};
     stream->capabilities = generator.capabilities;
     stream->base = generator.base;
     generator.capabilities->load(object, stream->engine);
@@ -131,16 +197,30 @@ PyObject* new_stream(PyObject*, PyObject* object) {
     return capsule;
 }
 
-PyObject* bitgen_capsule(PyObject*, PyObject* capsule) {
-    Stream* stream = stream_of(capsule);
-    return stream ? PyCapsule_New(&stream->bitgen, "BitGenerator", nullptr) : nullptr;
+// attach(bit_generator, stream): fills in the bitgen_t of a numpy bit
+// generator whose base class has just been initialised. Once only: numpy
+// Generators copy the bitgen_t, so its stream must never change.
+PyObject* attach(PyObject*, PyObject* args) {
+    PyObject *bit_generator, *capsule;
+    if (!PyArg_ParseTuple(args, "OO:attach", &bit_generator, &capsule)) return nullptr;
+    auto* stream = static_cast<Stream*>(PyCapsule_GetPointer(capsule, stream_name));
+    if (!stream) return nullptr;
+    bitgen_t* bitgen = numpy_bitgen_of(bit_generator);
+    if (!bitgen) return nullptr;
+    if (bitgen->state) {
+        PyErr_SetString(PyExc_RuntimeError, "this bit generator already has its stream");
+        return nullptr;
+    }
+    *bitgen = {stream, next_uint64, next_uint32, next_double, next_raw};
+    Py_RETURN_NONE;
 }
 
-// store(stream, generator): the generator takes the stream's current state.
+// store(bit_generator, generator): the generator takes the stream's current
+// state.
 PyObject* store_into(PyObject*, PyObject* args) {
-    PyObject *capsule, *generator;
-    if (!PyArg_ParseTuple(args, "OO:store", &capsule, &generator)) return nullptr;
-    Stream* stream = stream_of(capsule);
+    PyObject *bit_generator, *generator;
+    if (!PyArg_ParseTuple(args, "OO:store", &bit_generator, &generator)) return nullptr;
+    Stream* stream = stream_of(bit_generator);
     if (!stream || !same_type(*stream, generator)) return nullptr;
     alignas(std::max_align_t) unsigned char engine[max_engine_size];
     stream->current(engine);
@@ -148,11 +228,12 @@ PyObject* store_into(PyObject*, PyObject* args) {
     Py_RETURN_NONE;
 }
 
-// load(stream, generator): the stream starts again from the generator's state.
+// load(bit_generator, generator): the stream starts again from the
+// generator's state.
 PyObject* load_from(PyObject*, PyObject* args) {
-    PyObject *capsule, *generator;
-    if (!PyArg_ParseTuple(args, "OO:load", &capsule, &generator)) return nullptr;
-    Stream* stream = stream_of(capsule);
+    PyObject *bit_generator, *generator;
+    if (!PyArg_ParseTuple(args, "OO:load", &bit_generator, &generator)) return nullptr;
+    Stream* stream = stream_of(bit_generator);
     if (!stream || !same_type(*stream, generator)) return nullptr;
     alignas(std::max_align_t) unsigned char engine[max_engine_size];
     stream->capabilities->load(generator, engine);
@@ -188,16 +269,16 @@ void widen_from_engine(Stream& stream, std::uint64_t* out, std::size_t n) {
         out += count;
         n -= count;
     }
-    stream.index = stream.filled = 0;
+    stream.index = buffer_words;
 }
 
-// raw(stream, out): the next len(out) values into a writable C-contiguous
-// buffer of 8-byte items, one word each; the buffered values first, then
-// straight from the engine.
+// raw(bit_generator, out): the next len(out) values into a writable
+// C-contiguous buffer of 8-byte items, one word each; the buffered values
+// first, then straight from the engine.
 PyObject* raw(PyObject*, PyObject* args) {
-    PyObject *capsule, *out;
-    if (!PyArg_ParseTuple(args, "OO:raw", &capsule, &out)) return nullptr;
-    Stream* stream = stream_of(capsule);
+    PyObject *bit_generator, *out;
+    if (!PyArg_ParseTuple(args, "OO:raw", &bit_generator, &out)) return nullptr;
+    Stream* stream = stream_of(bit_generator);
     if (!stream) return nullptr;
     Py_buffer view;
     if (PyObject_GetBuffer(out, &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0)
@@ -209,7 +290,7 @@ PyObject* raw(PyObject*, PyObject* args) {
     }
     auto* values = static_cast<std::uint64_t*>(view.buf);
     std::size_t n = static_cast<std::size_t>(view.len / 8);
-    while (n > 0 && stream->index < stream->filled) {
+    while (n > 0 && !stream->empty()) {
         *values++ = stream->buffer[stream->index++];
         --n;
     }
@@ -218,29 +299,17 @@ PyObject* raw(PyObject*, PyObject* args) {
     Py_RETURN_NONE;
 }
 
-// addresses(stream): the state's address and those of next_uint64,
-// next_uint32, next_double and next_raw, for ctypes and cffi.
-PyObject* addresses(PyObject*, PyObject* capsule) {
-    Stream* stream = stream_of(capsule);
-    if (!stream) return nullptr;
-    auto address = [](auto pointer) {
-        return PyLong_FromVoidPtr(reinterpret_cast<void*>(pointer));
-    };
-    return Py_BuildValue("(NNNNN)", address(stream), address(next_uint64), address(next_uint32),
-                         address(next_double), address(next_raw));
-}
-
 PyMethodDef functions[] = {
     {"stream", new_stream, METH_O,
      "stream(generator) -> a new stream over a copy of an ombrix generator's state."},
-    {"capsule", bitgen_capsule, METH_O, "capsule(stream) -> numpy's \"BitGenerator\" capsule."},
+    {"attach", attach, METH_VARARGS,
+     "attach(bit_generator, stream): numpy's state of the bit generator draws from the stream."},
     {"store", store_into, METH_VARARGS,
-     "store(stream, generator): the generator takes the stream's current state."},
+     "store(bit_generator, generator): the generator takes the stream's current state."},
     {"load", load_from, METH_VARARGS,
-     "load(stream, generator): the stream starts again from the generator's state."},
-    {"raw", raw, METH_VARARGS, "raw(stream, out): the next values into a buffer of 8-byte items."},
-    {"addresses", addresses, METH_O,
-     "addresses(stream) -> (state, next_uint64, next_uint32, next_double, next_raw) addresses."},
+     "load(bit_generator, generator): the stream starts again from the generator's state."},
+    {"raw", raw, METH_VARARGS,
+     "raw(bit_generator, out): the next values into a buffer of 8-byte items."},
     {nullptr, nullptr, 0, nullptr},
 };
 
