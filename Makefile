@@ -11,6 +11,9 @@ DEBUG_PYTHONS = $(PY2DBG) $(PY3DBG)
 CXX ?= g++
 # The C++ test programs, one per tests/cpp/test_*.cpp.
 CPP_TESTS = $(patsubst tests/cpp/%.cpp,build/%,$(wildcard tests/cpp/test_*.cpp))
+# The same programs built by Clang, which users build the headers with too.
+CLANG_CXX ?= clang++
+CLANG_CPP_TESTS = $(patsubst tests/cpp/%.cpp,build/clang/%,$(wildcard tests/cpp/test_*.cpp))
 # The bulk kernels' tests again, under AddressSanitizer and UBSan.
 SANITIZED_CPP_TESTS = build/sanitize/test_bulk
 CXXFLAGS_STRICT = -std=c++20 -O2 -Wall -Wextra -Werror -Iinclude
@@ -31,7 +34,7 @@ build:
 	done
 
 # Every test: the engine headers alone, then the module on both interpreters.
-test: deps build $(CPP_TESTS) $(SANITIZED_CPP_TESTS)
+test: deps build $(CPP_TESTS) $(CLANG_CPP_TESTS) $(SANITIZED_CPP_TESTS)
 	PY2=$(PY2) PY3=$(PY3) PY2DBG=$(PY2DBG) PY3DBG=$(PY3DBG) bash scripts/run-tests.sh
 
 # The engine headers need no Python: these test programs are built without
@@ -40,14 +43,20 @@ build/test_%: tests/cpp/test_%.cpp tests/cpp/*.hpp include/ombrix/*.hpp include/
 	@mkdir -p build
 	$(CXX) $(CXXFLAGS_STRICT) -DOMBRIX_VECTORS='"$(CURDIR)/tests/data/vectors.txt"' $< -o $@ -lgtest_main -lgtest -pthread
 
+# Debian's GoogleTest is built by GCC against libstdc++, which clang++ links
+# by default.
+build/clang/test_%: tests/cpp/test_%.cpp tests/cpp/*.hpp include/ombrix/*.hpp include/ombrix/kernels/*.hpp
+	@mkdir -p build/clang
+	$(CLANG_CXX) $(CXXFLAGS_STRICT) -DOMBRIX_VECTORS='"$(CURDIR)/tests/data/vectors.txt"' $< -o $@ -lgtest_main -lgtest -pthread
+
 build/sanitize/test_%: tests/cpp/test_%.cpp tests/cpp/*.hpp include/ombrix/*.hpp include/ombrix/kernels/*.hpp
 	@mkdir -p build/sanitize
 	$(CXX) $(CXXFLAGS_STRICT) -g -fsanitize=address,undefined -fno-sanitize-recover=undefined -DOMBRIX_VECTORS='"$(CURDIR)/tests/data/vectors.txt"' $< -o $@ -lgtest_main -lgtest -pthread
 
-# The C++ tests alone, then the library as a C++ user installs it (CMake
-# package, pkg-config file, ctest).
-test-cpp: $(CPP_TESTS)
-	@for t in $(CPP_TESTS); do $$t --gtest_brief=1 || exit 1; done
+# The C++ tests alone, built by GCC and by Clang, then the library as a C++
+# user installs it (CMake package, pkg-config file, ctest).
+test-cpp: $(CPP_TESTS) $(CLANG_CPP_TESTS)
+	@for t in $(CPP_TESTS) $(CLANG_CPP_TESTS); do $$t --gtest_brief=1 || exit 1; done
 	bash tests/consumer/run.sh
 
 # The main job: a few values of every generator, from both interpreters.

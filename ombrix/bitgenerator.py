@@ -285,6 +285,11 @@ class BitGenerator(numpy.random.BitGenerator):
         # expects of its bit generator.
         return _rebuild, ((type(self), self.generator(), self._seed_seq),), self.state
 
+    def __dask_tokenize__(self):
+        # What the stream and the children spawned from here depend on.
+        seed_seq = getattr(self._seed_seq, "state", None) or repr(self._seed_seq)
+        return (type(self).__module__, type(self).__name__, self._kind.__name__, self.state, seed_seq)
+
     def __setstate__(self, state):
         if isinstance(state, tuple):  # numpy 2's (state, seed sequence)
             state = state[0]

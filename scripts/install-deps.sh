@@ -15,7 +15,7 @@ need_apt=()
 # The debug interpreters, valgrind and the Debian test tools serve the
 # reference-count and memory checks; Google Benchmark and dieharder the
 # benchmarks and the statistical runs.
-for pkg in g++ make cmake pkg-config libgtest-dev libbenchmark-dev dieharder valgrind python2.7-dev \
+for pkg in g++ clang make cmake pkg-config libgtest-dev libbenchmark-dev dieharder valgrind python2.7-dev \
            python-setuptools python2.7-dbg python3.11-dbg python3-setuptools python3-pytest python3-hypothesis; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
         || need_apt+=("$pkg")
@@ -37,8 +37,19 @@ fi
 # Test tools for Python 3.
 # (build and mypy for the packaging and typing tests; numpy, dask,
 # distributed and cffi for ombrix.bitgenerator and ombrix.dask).
-"$PY3" -c 'import pytest, hypothesis, atheris, numpy, pyperf, build, mypy, dask.array, distributed, cffi' 2>/dev/null ||
-    "$PY3" -m pip install -q 'pytest>=7' 'hypothesis>=6' atheris numpy pyperf build mypy 'dask[array]' distributed cffi
+# (scipy and numba for the numpy ecosystem's consumers of the bit
+# generators).
+"$PY3" -c 'import pytest, hypothesis, atheris, numpy, pyperf, build, mypy, dask.array, distributed, cffi, scipy, numba' 2>/dev/null ||
+    "$PY3" -m pip install -q 'pytest>=7' 'hypothesis>=6' atheris numpy pyperf build mypy 'dask[array]' distributed cffi scipy numba
+
+# The oldest numpy the bit generators promise, in a virtual environment of
+# the same interpreter (so it imports the same build), for the numpy tests.
+NUMPY1=${NUMPY1:-build/numpy1}
+"$NUMPY1/bin/python" -c 'import numpy, pytest, hypothesis, cffi; assert numpy.__version__ == "1.26.4"' 2>/dev/null || {
+    rm -rf "$NUMPY1"
+    "$PY3" -m venv "$NUMPY1"
+    "$NUMPY1/bin/python" -m pip install -q 'numpy==1.26.4' 'pytest>=7' 'hypothesis>=6' cffi 2>&1 | grep -v -E 'WARNING|notice' || true
+}
 
 
 # Python 2.7 has no pip in Debian 11: bootstrap the last pip release that
@@ -66,6 +77,7 @@ for py in $(bash scripts/other-pythons.sh "$PY3"); do
 done
 # Fail here, not in the tests, if anything above did not take.
 "$PY2" -c 'import pytest, hypothesis, numpy, pyperf, setuptools, virtualenv'
-"$PY3" -c 'import pytest, hypothesis, atheris, numpy, pyperf, setuptools, build, mypy, dask.array, distributed, cffi'
+"$PY3" -c 'import pytest, hypothesis, atheris, numpy, pyperf, setuptools, build, mypy, dask.array, distributed, cffi, scipy, numba'
+"$NUMPY1/bin/python" -c 'import numpy, pytest, hypothesis, cffi; assert numpy.__version__ == "1.26.4"'
 /usr/bin/python3.11-dbg -c 'import pytest, hypothesis, setuptools'
 echo "dependencies ready"

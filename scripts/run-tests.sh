@@ -52,6 +52,11 @@ for source in tests/cpp/test_*.cpp; do
     program=build/$(basename "$source" .cpp)
     run "C++ $(basename "$program"), no Python" "$program"
 done
+# The same programs built by Clang (build/clang/, built by `make test`).
+for source in tests/cpp/test_*.cpp; do
+    program=build/clang/$(basename "$source" .cpp)
+    run "C++ $(basename "$program"), Clang, no Python" "$program"
+done
 for program in build/sanitize/test_*; do
     [ -x "$program" ] && run "C++ $(basename "$program"), AddressSanitizer + UBSan" "$program"
 done

@@ -2,10 +2,11 @@
 # The C++ library as a user gets it: configures, builds and tests ombrix
 # with CMake, installs it into a scratch prefix, then builds this folder's
 # program against the installed copy twice, through find_package(ombrix)
-# and through pkg-config, and runs it. One line per step; a failing step
-# shows the end of its log and the script exits non-zero.
+# and through pkg-config, and runs it; then both again with clang++, as
+# strictly (-Wall -Wextra -Werror). One line per step; a failing step shows
+# the end of its log and the script exits non-zero.
 #
-#   bash tests/consumer/run.sh        (CXX, CMAKE and JOBS may be set)
+#   bash tests/consumer/run.sh        (CXX, CLANG_CXX, CMAKE and JOBS may be set)
 #
 # The library is configured for the default prefix and installed elsewhere
 # with --prefix, so paths fixed at configure time would show as failures.
@@ -15,6 +16,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cmake=${CMAKE:-cmake}
 cxx=${CXX:-g++}
+clang=${CLANG_CXX:-clang++}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ombrix-consumer.XXXXXX")
@@ -40,6 +42,7 @@ fail() {
 }
 command -v "$cmake" >/dev/null || fail "no cmake (install the Debian package cmake)"
 command -v pkg-config >/dev/null || fail "no pkg-config (install the Debian package pkg-config)"
+command -v "$clang" >/dev/null || fail "no $clang (install the Debian package clang)"
 
 # --- the library ---------------------------------------------------------
 step "configure ombrix" "$cmake" -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
@@ -83,4 +86,19 @@ version=$(pkg-config --modversion ombrix)
 step "build the consumer (pkg-config)" "$cxx" -std=c++20 -O2 -Wall -Wextra -Werror $cflags \
     "-DOMBRIX_PACKAGE_VERSION=\"$version\"" "$here/main.cpp" -o "$work/consumer-pc"
 step "run it" "$work/consumer-pc"
+sed 's/^/    /' "$log"
+
+# --- with clang++ ----------------------------------------------------------
+# The installed headers are the same for every compiler; the consumer's
+# CMake project adds -Wall -Wextra -Werror for Clang as for GCC.
+step "configure the consumer (clang++)" "$cmake" -S "$here" -B "$work/consumer-clang" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$clang" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON
+step "build the consumer (clang++, find_package)" "$cmake" --build "$work/consumer-clang"
+step "run it" "$work/consumer-clang/consumer"
+sed 's/^/    /' "$log"
+# shellcheck disable=SC2086  # the flags are words
+step "build the consumer (clang++, pkg-config)" "$clang" -std=c++20 -O2 -Wall -Wextra -Werror $cflags \
+    "-DOMBRIX_PACKAGE_VERSION=\"$version\"" "$here/main.cpp" -o "$work/consumer-pc-clang"
+step "run it" "$work/consumer-pc-clang"
 sed 's/^/    /' "$log"

@@ -337,6 +337,12 @@ struct cases<SWB> {
             for (int borrow : {0, 1, 2, 255}) out.push_back(of(random_table(), c, borrow));
         out.push_back(of(edge_word_table(), 7, 1));
         out.push_back(of(edge_word_table(), 255, 0));
+        // One word throughout, with a borrow: every step of the first
+        // 64-step blocks has x == y, so their borrow out comes only from
+        // the borrow in, carried through the whole block.
+        std::array<word, 256> same;
+        same.fill(0x12345678u);
+        out.push_back(of(same, 0, 1));
         return out;
     }
     static std::vector<SWB> orphans() {

@@ -153,9 +153,12 @@ inline bool swb_vector_block(const V (&x)[swb_vectors], const V (&y)[swb_vectors
     }
     if (wraps) return false;
     const std::uint64_t a = below | equal;
+    // Both additions always run, the second finishing the sum; at most one
+    // carries (a first one that does leaves sum <= 2**64 - 2).
     std::uint64_t sum;
-    const bool carry_out = __builtin_add_overflow(a, below, &sum) |
-                           __builtin_add_overflow(sum, std::uint64_t{borrow}, &sum);
+    const bool carry_first = __builtin_add_overflow(a, below, &sum);
+    const bool carry_second = __builtin_add_overflow(sum, std::uint64_t{borrow}, &sum);
+    const bool carry_out = carry_first || carry_second;
     const std::uint64_t borrows_in = sum ^ a ^ below;  // bit i: the borrow step i takes
     OMBRIX_UNROLL
     for (std::size_t i = 0; i < swb_vectors; ++i) {
