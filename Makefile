@@ -97,7 +97,9 @@ sanitize: build
 # Per-value costs, every figure from one run: the engines alone (C++),
 # jumps, the bulk kernels next to memset, the raw command line, each type
 # from Python next to the floor, getrandbits, plain Python and numpy's bit
-# generators, and the bulk path. Writes docs/benchmarks.md.
+# generators, the bulk path, the bit generators' calls from numpy and numba
+# next to numpy's own, and ombrix.random.Random next to the standard
+# library's random. Writes docs/benchmarks.md.
 bench: build
 	@mkdir -p build/bench
 	$(CXX) -std=c++20 -O2 -Wall -Wextra -Werror -Iinclude bench/bench_engines.cpp -o build/bench_engines -lbenchmark -pthread
@@ -114,6 +116,9 @@ bench: build
 	    $$py bench/bench_python.py --fast --processes 6 --quiet -o build/bench/$$name.json || exit 1; \
 	done
 	$(PY3) bench/report.py build/bench/engines.json build/bench/jumps.json build/bench/bulk.json build/bench/cli.json $(foreach py,$(PYTHONS),build/bench/$(notdir $(py)).json) > docs/benchmarks.md
+	$(PY3) bench/bench_numpy.py >> docs/benchmarks.md
+	@{ echo "## ombrix.random.Random next to the standard library's random (both interpreters)"; echo; \
+	   for py in $(PYTHONS); do echo '```'; $$py bench/bench_random.py || exit 1; echo '```'; echo; done; } >> docs/benchmarks.md
 	@grep -E '^Worst' docs/benchmarks.md
 
 # A few quick dieharder tests on every generator, fed by the raw stream.

@@ -92,6 +92,8 @@ extensions = [
     extension("ombrix.iterators._iterators_zinthe", sources_in("core", "generators")),
     # The bulk path reaches the generators through their capabilities.
     extension("ombrix.iterators._bulk", sources_in("bulk")),
+    # ombrix.random's core, by the same capabilities.
+    extension("ombrix._random", sources_in("random")),
 ]
 # numpy's bit generators need Python 3, and so does ombrix.bitgenerator.
 if sys.version_info[0] >= 3:

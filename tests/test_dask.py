@@ -103,3 +103,36 @@ else:
         both = dask.array.stack([x, y]).compute(scheduler="threads")
         assert (both[0] == serial(iterators.MWC1(), 100)[0]).all()
         assert (both[1] == serial(iterators.MWC2(), 100)[0]).all()
+
+    def test_dasks_own_random_api_draws_from_ombrix_bit_generators():
+        from ombrix import bitgenerator
+
+        def arrays(seed):
+            rng = dask.array.random.default_rng(bitgenerator.KISS(seed))
+            return [rng.random(1000, chunks=250), rng.integers(0, 10, 100, chunks=30),
+                    rng.standard_normal((20, 20), chunks=(10, 5)), rng.choice(50, 40, chunks=15),
+                    rng.uniform(2, 3, 10, chunks=3)]
+
+        first = [a.compute(scheduler="threads") for a in arrays(5)]
+        assert [a.compute(scheduler="threads").tolist() for a in arrays(5)] == [a.tolist() for a in first]
+        assert first[0].tolist() != arrays(6)[0].compute().tolist()
+        assert ((0 <= first[0]) & (first[0] < 1)).all() and set(first[1]) <= set(range(10))
+        assert (2 <= first[4]).all()
+        # dask permutes through the bit generator's package as an array
+        # library, which ombrix is not: the error says what to use instead.
+        with pytest.raises(AttributeError, match="ombrix.dask"):
+            dask.array.random.default_rng(bitgenerator.KISS(1)).permutation(30)
+        # Over a numpy Generator, and over a given state.
+        x = dask.array.random.default_rng(numpy.random.Generator(bitgenerator.BitGenerator(iterators.MWC64())))
+        assert x.random(10, chunks=4).compute().shape == (10,)
+
+    def test_default_rng_of_ombrix_random():
+        from ombrix import bitgenerator
+        from ombrix.random import default_rng
+
+        rng = default_rng(7)
+        assert isinstance(rng.bit_generator, bitgenerator.KISS)
+        assert rng.random(3).tolist() == numpy.random.Generator(bitgenerator.KISS(7)).random(3).tolist()
+        assert default_rng(rng) is rng
+        bg = bitgenerator.LFIB4(1)
+        assert default_rng(bg).bit_generator is bg

@@ -57,3 +57,21 @@ def test_construction_and_seeding_fail_cleanly(name):
         without_memory(g.seed, start)
         without_memory(lambda: g.setstate(g.getstate()), start)
     assert take(kind(), 3) == take(kind(), 3)
+
+
+@pytest.mark.parametrize("name", ["Cong", "SWB"])
+def test_random_adapter_fails_cleanly(name):
+    from ombrix.random import Random
+
+    r = Random(getattr(module, name)())
+    failed = 0
+    for start in range(6):
+        failed += without_memory(r.random, start)
+        failed += without_memory(lambda: r.getrandbits(1000), start)
+        failed += without_memory(lambda: Random(r.generator), start)
+    assert failed > 0
+    # Whatever each failure took, the Random goes on from where its generator is.
+    state = r.generator.getstate()
+    reference = getattr(module, name)()
+    reference.setstate(state)
+    assert r.getrandbits(64) == Random(reference).getrandbits(64)

@@ -88,7 +88,8 @@ def test_wheel_carries_metadata_stubs_and_headers(built):
     for expected in ["ombrix/py.typed", "ombrix/iterators/__init__.pyi", "ombrix/iterators/_bulk.pyi",
                      "ombrix/iterators/_iterators_zinthe.pyi", "ombrix/include/ombrix/catalogue.hpp",
                      "ombrix/include/ombrix/bulk.hpp", "ombrix/include/ombrix/kernels/lanes.hpp",
-                     "ombrix/bitgenerator.py", "ombrix/bitgenerator.pyi", "ombrix/dask.py", "ombrix/dask.pyi"]:
+                     "ombrix/bitgenerator.py", "ombrix/bitgenerator.pyi", "ombrix/dask.py", "ombrix/dask.pyi",
+                     "ombrix/random.py", "ombrix/random.pyi", "ombrix/_random.pyi"]:
         assert expected in names
     metadata = zipfile.ZipFile(wheel).read(
         [n for n in names if n.endswith(".dist-info/METADATA")][0]).decode("utf-8")
@@ -106,7 +107,10 @@ def test_only_the_entry_points_are_exported(built):
     work, _, wheel = built
     unpacked = os.path.join(work, "unpacked")
     zipfile.ZipFile(wheel).extractall(unpacked)
-    for library in glob.glob(os.path.join(unpacked, "ombrix", "iterators", "*.so")):
+    libraries = glob.glob(os.path.join(unpacked, "ombrix", "*.so")) + glob.glob(
+        os.path.join(unpacked, "ombrix", "iterators", "*.so"))
+    assert any("_random" in os.path.basename(library) for library in libraries), libraries
+    for library in libraries:
         out = run(["nm", "-D", "--defined-only", library])
         exported = [line.split()[-1] for line in out.splitlines() if " T " in line]
         assert len(exported) == 1 and re.match(r"(PyInit_|init)_", exported[0]), exported
@@ -161,7 +165,7 @@ def importable(name):
 
 @needs_mypy
 def test_stubs_match_the_module():
-    modules = ["ombrix.iterators"]
+    modules = ["ombrix.iterators", "ombrix.random", "ombrix._random"]
     if importable("numpy"):
         modules += ["ombrix.bitgenerator", "ombrix._bitgen"]
     if importable("dask.array"):

@@ -14,6 +14,7 @@ import pytest
 from helpers import module
 from models import MODELS
 from ombrix.iterators import GENERATORS, advance, draw, fill, jumped
+from ombrix.random import Random
 
 if not hasattr(sys, "gettotalrefcount"):
     pytestmark = pytest.mark.skip(reason="needs a debug interpreter")
@@ -195,6 +196,56 @@ def operations():
         ("advance bad count", raises(advance, k, 1.5)),
         ("advance not a generator", raises(advance, 5, 1)),
         ("jumped slots", lambda: jumped(Slotted(3), 5)),
+    ]
+    ops += random_operations()
+    return ops
+
+
+class Scripted(M.Cong):
+    """A step of its own, which ombrix.random honours (and checks)."""
+
+    def __init__(self, values):
+        M.Cong.__init__(self)
+        self.values = values
+
+    def __next__(self):
+        return self.values.pop()
+
+    next = __next__
+
+
+def random_cycle():
+    g = Indexed()
+    g.owner = Random(g)
+
+
+def random_operations():
+    ops = []
+    for name in ["Cong", "LFIB4", "SWB"]:
+        r = Random(getattr(M, name)())
+        state = r.getstate()
+        ops += [
+            ("Random(%s)" % name, lambda name=name: Random(getattr(M, name)())),
+            ("Random(%s) random" % name, r.random),
+            ("Random(%s) getrandbits" % name, lambda r=r: [r.getrandbits(k) for k in (0, 32, 64, 1000)]),
+            ("Random(%s) setstate" % name, lambda r=r, s=state: r.setstate(r.getstate()) or r.setstate(s)),
+            ("Random(%s) pickle" % name, lambda r=r: pickle.loads(pickle.dumps(r, 2))),
+        ]
+    r = Random()
+    cycle = Indexed()
+    cycle.owner = Random(cycle)
+    ops += [
+        ("Random refused", raises(Random, 5)),
+        ("Random getrandbits refused", raises(r.getrandbits, -1)),
+        ("Random getrandbits huge", raises(r.getrandbits, 2 ** 70)),
+        ("Random getrandbits float", raises(r.getrandbits, 1.5)),
+        ("Random setstate refused", raises(r.setstate, ("x",))),
+        ("Random own next", lambda: Random(Scripted([1, 2, 3, 4])).getrandbits(64)),
+        ("Random own next by __index__", lambda: Random(Indexed()).random()),
+        ("Random own next refused", raises(lambda: Random(Scripted([1, -1])).random())),
+        ("Random own next ends", raises(lambda: Random(Scripted([1])).random())),
+        ("Random cycle", lambda: copy.deepcopy(cycle.owner)),
+        ("Random cycle left to the collector", random_cycle),
     ]
     return ops
 

@@ -181,31 +181,6 @@ bool generate(PyObject* generator, const Capabilities& capabilities, Output& out
     return true;
 }
 
-// A value that a subclass's own __next__ returned, as a word: any integer,
-// or anything with __index__ (numpy's integer scalars), from 0 to 2**32-1.
-bool value_to_word(PyObject* value, word& out) {
-    Ref integer;
-    if (!is_native_int(value) && !PyLong_Check(value)) {
-        if (!PyIndex_Check(value)) {
-            PyErr_Format(PyExc_TypeError, "__next__ returned %.200s, not an integer",
-                         Py_TYPE(value)->tp_name);
-            return false;
-        }
-        integer = Ref::steal(PyNumber_Index(value));
-        if (!integer) return false;
-        value = integer.get();
-    }
-    int overflow;  // Python 2's int and long alike
-    const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
-    if (number == -1 && PyErr_Occurred()) return false;
-    if (overflow < 0 || number < 0)
-        return refuse(PyExc_OverflowError, "__next__ returned a negative value");
-    if (overflow > 0 || number > 0xFFFFFFFFll)
-        return refuse(PyExc_OverflowError, "__next__ returned a value above 2**32-1");
-    out = static_cast<word>(number);
-    return true;
-}
-
 // A subclass that overrides __next__ is honoured: its values, one call at a
 // time. They are gathered in a buffer of our own and copied out only after
 // the output's address has been taken again.
@@ -213,14 +188,8 @@ bool generate_by_calls(PyObject* generator, Output& out) {
     word chunk[4096];
     for (Py_ssize_t done = 0; done < out.count();) {
         const Py_ssize_t n = std::min<Py_ssize_t>(out.count() - done, std::size(chunk));
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            Ref value = Ref::steal(Py_TYPE(generator)->tp_iternext(generator));
-            if (!value) {
-                if (!PyErr_Occurred()) PyErr_SetNone(PyExc_StopIteration);
-                return false;
-            }
-            if (!value_to_word(value.get(), chunk[i])) return false;
-        }
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (!next_by_call(generator, chunk[i])) return false;
         char* memory = out.address();
         if (!memory) return false;
         std::memcpy(memory + done * sizeof(word), chunk, static_cast<std::size_t>(n) * sizeof(word));

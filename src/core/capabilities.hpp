@@ -48,6 +48,12 @@ struct Capabilities {
     // Why a backward jump can find no state, for the error message; null
     // where every state has a past.
     const char* no_predecessor;
+    // Writes the object's next `count` values to `out`, stepping its state
+    // in place by the step next() takes: for callers that want a few values
+    // at a time (ombrix.random), for whom copying the engine out and back
+    // would cost more than the values (1 KB both ways for LFIB4 and SWB).
+    // Appended last, so that the members before it stay where they were.
+    void (*step)(PyObject* object, word* out, std::size_t count);
 };
 
 // The capsule's name, checked whenever it is opened, and the key it sits

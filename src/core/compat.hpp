@@ -212,7 +212,7 @@ inline constexpr const char copyreg_module_name[] = "copyreg";
 inline constexpr const char copyreg_module_name[] = "copy_reg";
 #endif
 
-// --- module functions ----------------------------------------------------
+// --- module functions and methods ----------------------------------------
 
 // A module function of exactly two arguments, `Function(first, second)`,
 // entered without building an argument tuple where the interpreter allows
@@ -235,6 +235,28 @@ struct TwoArguments {
         return given == 2 ? Function(PyTuple_GET_ITEM(args, 0), PyTuple_GET_ITEM(args, 1))
                           : count_error(given);
     }
+#endif
+    static PyCFunction entry() {
+        return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call));
+    }
+};
+
+// A method without arguments, `Function(self)`, entered as METH_FASTCALL
+// where the interpreter has it: from Python 3.11 on, the interpreter has a
+// quick path for calls of METH_FASTCALL built-in methods, and none for
+// METH_NOARGS ones.
+template <const char* Name, PyObject* (*Function)(PyObject*)>
+struct NoArguments {
+#if PY_MAJOR_VERSION >= 3
+    static constexpr int flags = METH_FASTCALL;
+    static PyObject* call(PyObject* self, PyObject* const*, Py_ssize_t given) {
+        if (given == 0) return Function(self);
+        PyErr_Format(PyExc_TypeError, "%s() takes no arguments (%zd given)", Name, given);
+        return nullptr;
+    }
+#else
+    static constexpr int flags = METH_NOARGS;
+    static PyObject* call(PyObject* self, PyObject*) { return Function(self); }
 #endif
     static PyCFunction entry() {
         return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call));
@@ -282,6 +304,17 @@ inline void init_static_object(PyTypeObject& type) {
     Py_SET_REFCNT(&type, 1);
 #else
     Py_REFCNT(&type) = 1;
+#endif
+}
+
+// The tag the interpreter gives a type while nothing in it, or in its bases,
+// has changed; 0 while it has none. Python 3.13 no longer sets the flag that
+// marked a valid tag: there, any tag but 0 is valid.
+inline unsigned int type_version_tag(PyTypeObject* type) {
+#if PY_VERSION_HEX >= 0x030D0000
+    return type->tp_version_tag;
+#else
+    return type->tp_flags & Py_TPFLAGS_VALID_VERSION_TAG ? type->tp_version_tag : 0;
 #endif
 }
 

@@ -1,6 +1,8 @@
 // Finding an ombrix generator's capabilities from any Python object, for the
 // extensions that work on generators from outside their module (the bulk
-// path, the numpy bit generator). The lookup runs no Python code.
+// path, the numpy bit generator, ombrix.random). The lookup runs no Python
+// code. The functions that not every such extension calls are inline, so
+// that none is reported unused.
 #pragma once
 
 #include "capabilities.hpp"
@@ -70,7 +72,7 @@ struct Generator {
 
 // Whether a Python subclass replaced the step: the method the interpreter
 // would call for next() is not the generator type's own.
-int overrides_next(PyObject* generator, PyTypeObject* base) {
+inline int overrides_next(PyObject* generator, PyTypeObject* base) {
     if (Py_TYPE(generator) == base) return 0;
     Ref own =
         Ref::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(base), next_method_name));
@@ -78,6 +80,46 @@ int overrides_next(PyObject* generator, PyTypeObject* base) {
         PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(generator)), next_method_name));
     if (!own || !found) return -1;
     return own.get() != found.get();
+}
+
+// A value that a subclass's own __next__ returned, as a word: any integer,
+// or anything with __index__ (numpy's integer scalars), from 0 to 2**32-1.
+inline bool value_to_word(PyObject* value, word& out) {
+    Ref integer;
+    if (!is_native_int(value) && !PyLong_Check(value)) {
+        if (!PyIndex_Check(value)) {
+            PyErr_Format(PyExc_TypeError, "__next__ returned %.200s, not an integer",
+                         Py_TYPE(value)->tp_name);
+            return false;
+        }
+        integer = Ref::steal(PyNumber_Index(value));
+        if (!integer) return false;
+        value = integer.get();
+    }
+    int overflow;  // Python 2's int and long alike
+    const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
+    if (number == -1 && PyErr_Occurred()) return false;
+    if (overflow < 0 || number < 0) {
+        PyErr_SetString(PyExc_OverflowError, "__next__ returned a negative value");
+        return false;
+    }
+    if (overflow > 0 || number > 0xFFFFFFFFll) {
+        PyErr_SetString(PyExc_OverflowError, "__next__ returned a value above 2**32-1");
+        return false;
+    }
+    out = static_cast<word>(number);
+    return true;
+}
+
+// The generator's next value by the step the interpreter's next() takes,
+// which is a subclass's own __next__ where it has one.
+inline bool next_by_call(PyObject* generator, word& out) {
+    Ref value = Ref::steal(Py_TYPE(generator)->tp_iternext(generator));
+    if (!value) {
+        if (!PyErr_Occurred()) PyErr_SetNone(PyExc_StopIteration);
+        return false;
+    }
+    return value_to_word(value.get(), out);
 }
 
 }  // namespace

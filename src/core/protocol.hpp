@@ -118,6 +118,12 @@ struct CapabilitiesOf {
         Access::store(*reinterpret_cast<Object*>(self), *static_cast<const Engine*>(engine));
     }
 
+    // The step next() takes, so the values are next()'s by construction.
+    static void step(PyObject* self, word* out, std::size_t count) {
+        Object& object = *reinterpret_cast<Object*>(self);
+        for (std::size_t i = 0; i < count; ++i) out[i] = Binding::step(object);
+    }
+
     static constexpr const char* no_predecessor() {
         if constexpr (requires { Binding::no_predecessor; }) return Binding::no_predecessor;
         return nullptr;
@@ -133,6 +139,7 @@ struct CapabilitiesOf {
         jump_engine<Engine>,
         !ombrix::jumps_in_log_time<Engine>,
         no_predecessor(),
+        step,
     };
 };
 

@@ -4,6 +4,7 @@ from typing import List, Tuple
 
 import ombrix
 from ombrix.iterators import GENERATORS, KISS, LFIB4, LFSR113, MWC64, SWB, Cong, draw, fill
+from ombrix.random import Random
 
 
 def first_values(count: int) -> List[int]:
@@ -42,4 +43,14 @@ def loop() -> int:
     return total
 
 
-print(first_values(3), checkpoint(), tables(), bulk(), loop(), ombrix.__version__, ombrix.get_include())
+def standard_library() -> float:
+    r = Random(SWB())
+    r.seed(list(range(256)))
+    state = r.getstate()
+    picked: str = r.choice("abc")
+    r.setstate(state)
+    return r.random() + r.getrandbits(40) + r.randint(1, 6) + r.gauss(0.0, 1.0) + len(picked)
+
+
+print(first_values(3), checkpoint(), tables(), bulk(), loop(), standard_library(), ombrix.__version__,
+      ombrix.get_include())
