@@ -389,6 +389,9 @@ def _jump_doc(name):
     jump = JUMPS[name]
     if jump is None:
         return "Its period is too short for jumped(), which raises ValueError."
+    if name == "SWB":
+        return ("jumped(i) moves i * 2**32 values on, by stepping: about 6 s for each unit "
+                "of i.")
     return "jumped(i) moves i * 2**%d values on." % (jump.bit_length() - 1)
 
 

@@ -131,3 +131,30 @@ class BadTruth(object):
         raise ZeroDivisionError("truth")
 
     __nonzero__ = __bool__
+
+
+class Inverted(module.KISS):
+    """A subclass with its own step: every path that draws from a
+    generator (the bulk path, ombrix.random) must use its values."""
+
+    def __next__(self):
+        return module.KISS.__next__(self) ^ 0xFFFFFFFF
+
+    next = __next__
+
+
+class Plain(module.SWB):
+    """A subclass that changes nothing."""
+
+
+class Scripted(module.Cong):
+    """A subclass whose own step hands out the given values, in order."""
+
+    def __init__(self, values):
+        module.Cong.__init__(self)
+        self.values = iter(values)
+
+    def __next__(self):
+        return next(self.values)
+
+    next = __next__

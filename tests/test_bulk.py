@@ -7,7 +7,7 @@ from array import array
 
 import pytest
 
-from helpers import PY2, reference, take
+from helpers import PY2, Inverted, Plain, Scripted, reference, take
 from ombrix import iterators
 from ombrix.iterators import GENERATORS, draw, fill
 
@@ -73,35 +73,11 @@ def test_numpy_arrays(name, dtype):
     assert grid.ravel().tolist() == take(reference, 15)
 
 
-class Overriding(iterators.KISS):
-    """A subclass whose own __next__ the bulk path must honour."""
-
-    def __next__(self):
-        return iterators.KISS.__next__(self) ^ 0xFFFFFFFF
-
-    next = __next__
-
-
-class Plain(iterators.SWB):
-    pass
-
-
 def test_subclasses():
-    g, reference = Overriding(), iterators.KISS()
+    g, reference = Inverted(), iterators.KISS()
     assert list(draw(g, 10)) == [v ^ 0xFFFFFFFF for v in take(reference, 10)]
     p = Plain()
     assert list(draw(p, 300)) == take(iterators.SWB(), 300)
-
-
-class BadNext(iterators.Cong):
-    def __init__(self, values):
-        iterators.Cong.__init__(self)
-        self.values = iter(values)
-
-    def __next__(self):
-        return next(self.values)
-
-    next = __next__
 
 
 @pytest.mark.parametrize(
@@ -111,7 +87,7 @@ class BadNext(iterators.Cong):
 )
 def test_overriding_next_must_give_words(values, error):
     with pytest.raises(error):
-        draw(BadNext(values), 3)
+        draw(Scripted(values), 3)
 
 
 class Index(object):
@@ -126,9 +102,9 @@ def test_overriding_next_may_give_anything_with_index():
     values = [Index(7), Index(2 ** 32 - 1), True]
     if numpy is not None:
         values += [numpy.uint32(2 ** 32 - 1), numpy.int64(5), numpy.uint8(3)]
-    assert list(draw(BadNext(values), len(values))) == [int(v.value if isinstance(v, Index) else v) for v in values]
+    assert list(draw(Scripted(values), len(values))) == [int(v.value if isinstance(v, Index) else v) for v in values]
     with pytest.raises(OverflowError):
-        draw(BadNext([Index(-1)]), 1)
+        draw(Scripted([Index(-1)]), 1)
 
 
 def typed_array(code):

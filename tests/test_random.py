@@ -9,7 +9,7 @@ import weakref
 
 import pytest
 
-from helpers import PY2
+from helpers import PY2, Inverted, Plain, Scripted
 from ombrix import iterators
 from ombrix.iterators import GENERATORS, KISS, draw
 from ombrix.random import Random
@@ -86,19 +86,6 @@ def test_layout_is_the_mersenne_twisters(seed):
         assert ours.random() == theirs.random()
 
 
-class Inverted(iterators.KISS):
-    """A subclass with its own step, which Random must honour."""
-
-    def __next__(self):
-        return iterators.KISS.__next__(self) ^ 0xFFFFFFFF
-
-    next = __next__
-
-
-class Plain(iterators.SWB):
-    pass
-
-
 def test_subclasses_own_next_is_honoured():
     words = [w ^ 0xFFFFFFFF for w in draw(KISS(), 6)]
     r = Random(Inverted())
@@ -129,17 +116,6 @@ def test_a_next_given_to_a_class_later_is_honoured():
         assert r.getrandbits(32) == 5
         del owner.__next__, owner.next
         assert r.getrandbits(32) == next(reference)
-
-
-class Scripted(iterators.Cong):
-    def __init__(self, values):
-        iterators.Cong.__init__(self)
-        self.values = iter(values)
-
-    def __next__(self):
-        return next(self.values)
-
-    next = __next__
 
 
 @pytest.mark.parametrize(
