@@ -28,7 +28,7 @@ import dask.array  # noqa: E402
 import numpy  # noqa: E402
 from dask.base import tokenize  # noqa: E402
 
-from ombrix import iterators  # noqa: E402
+from ombrix import bitgenerator, iterators  # noqa: E402
 from ombrix.iterators import _bulk  # noqa: E402
 
 __all__ = ["words", "doubles", "chains"]
@@ -78,19 +78,20 @@ def _chained_words(previous, count):
     return _words_of(generator, count), generator
 
 
-def _as_doubles(words):
-    high = (words[0::2] >> numpy.uint32(5)).astype(numpy.float64)
-    low = (words[1::2] >> numpy.uint32(6)).astype(numpy.float64)
-    return (high * 67108864.0 + low) / 9007199254740992.0
+def _doubles_of(generator, count):
+    """(the generator's next count doubles, the generator after their 2 *
+    count words), by the bit generators' recipe; the generator is not
+    moved."""
+    bit_generator = bitgenerator.BitGenerator(generator)
+    return numpy.random.Generator(bit_generator).random(count), bit_generator.generator()
 
 
 def _jumped_doubles(start, offset, count):
-    return _as_doubles(_jumped_words(start, 2 * offset, 2 * count))
+    return _doubles_of(iterators.jumped(start, 2 * offset), count)[0]
 
 
 def _chained_doubles(previous, count):
-    words, generator = _chained_words(previous, 2 * count)
-    return _as_doubles(words), generator
+    return _doubles_of(previous, count)
 
 
 def _array(generator, n, chunks, kind, function, words_per_value):

@@ -14,6 +14,7 @@
 // Python 3 only: numpy's bit generators need it.
 #include "../core/capabilities.hpp"
 #include "../core/compat.hpp"
+#include "../core/doubles.hpp"
 #include "../core/lookup.hpp"
 #include "../core/ref.hpp"
 
@@ -96,17 +97,9 @@ inline word next_word(Stream& stream) {
     return next_after_refill(stream);
 }
 
-// 53 bits from two words, as numpy's MT19937 makes a double:
-// ((first >> 5) * 67108864.0 + (second >> 6)) / 9007199254740992.0. The sum
-// is the 53-bit integer below, which converts exactly, in one instruction.
-inline double as_double(word first, word second) {
-    const std::uint64_t bits = std::uint64_t{first >> 5} << 26 | second >> 6;
-    return static_cast<double>(static_cast<std::int64_t>(bits)) * 0x1p-53;
-}
-
 [[gnu::noinline]] double next_double_slow(Stream& stream) {
     const word first = next_word(stream);
-    return as_double(first, next_word(stream));
+    return unit_double(first, next_word(stream));
 }
 
 // Each on a line of its own: a branch that straddles a 32-byte boundary
@@ -131,7 +124,7 @@ OMBRIX_HOT_LEAF double next_double(void* state) {
     const std::size_t i = stream.index;
     if (i + 2 <= buffer_words) [[likely]] {
         stream.index = i + 2;
-        return as_double(stream.buffer[i], stream.buffer[i + 1]);
+        return unit_double(stream.buffer[i], stream.buffer[i + 1]);
     }
     return next_double_slow(stream);
 }

@@ -8,6 +8,7 @@
 // (src/core/capabilities.hpp) step the object in place.
 #include "../core/capabilities.hpp"
 #include "../core/compat.hpp"
+#include "../core/doubles.hpp"
 #include "../core/lookup.hpp"
 #include "../core/ref.hpp"
 
@@ -119,13 +120,12 @@ bool has_generator(SourceObject& source) {
     return false;
 }
 
-// 53 bits from two words, (w1 >> 5) * 2**26 + (w2 >> 6) over 2**53, as
-// CPython's Mersenne Twister and the numpy bit generator make a double.
+// A double from two words, by the recipe the numpy bit generators share.
 PyObject* source_random(PyObject* self) {
     SourceObject& source = source_of(self);
     word w[2];
     if (!has_generator(source) || !next_words(source, w, 2)) return nullptr;
-    return PyFloat_FromDouble(((w[0] >> 5) * 67108864.0 + (w[1] >> 6)) / 9007199254740992.0);
+    return PyFloat_FromDouble(unit_double(w[0], w[1]));
 }
 
 // The k of getrandbits(k): an integer, or anything with __index__, from 0 to
