@@ -34,33 +34,11 @@ from ombrix.iterators import _bulk  # noqa: E402
 __all__ = ["words", "doubles", "chains"]
 
 
-# The types whose jumps step one value at a time rather than taking
-# O(log n): their arrays chain their chunks.
-_CHAINED = (iterators.SWB,)
-
-
 def chains(generator):
     """Whether this generator's arrays chain their chunks (each computed
-    from the end of the previous one) rather than jump to each."""
-    return isinstance(_snapshot(generator, "chains"), _CHAINED)
-
-
-def _base(generator, function):
-    """The ombrix type whose step draws the generator's values."""
-    kinds = tuple(_bulk.generator_types())
-    if not isinstance(generator, kinds):
-        raise TypeError("%s() needs an ombrix generator, not %s" % (function, type(generator).__name__))
-    base = [kind for kind in type(generator).__mro__ if kind in kinds][0]
-    if type(generator).__next__ is not base.__next__:
-        raise TypeError("%s() draws with %s's own step, which %s overrides with its own __next__"
-                        % (function, base.__name__, type(generator).__name__))
-    return base
-
-
-def _snapshot(generator, function):
-    """A copy of an ombrix generator whose own step draws its values."""
-    _base(generator, function)
-    return copy.copy(generator)
+    from the end of the previous one) rather than jump to each: its type
+    jumps by stepping, not in O(log n)."""
+    return _bulk.own_step_type(generator, "chains")[1]
 
 
 def _words_of(generator, count):
@@ -95,7 +73,7 @@ def _chained_doubles(previous, count):
 
 
 def _array(generator, n, chunks, kind, function, words_per_value):
-    base = _base(generator, function)
+    base, chained = _bulk.own_step_type(generator, function)
     start = copy.copy(generator)
     n = operator.index(n)
     if n < 0:
@@ -106,7 +84,7 @@ def _array(generator, n, chunks, kind, function, words_per_value):
     token = tokenize(base.__module__, base.__name__, start.getstate(), n, sizes, function)
     name = "ombrix-%s-%s" % (function, token)
     graph = {}
-    if isinstance(start, _CHAINED):
+    if chained:
         # Chained: each chunk's task also returns the generator after it.
         step = name + "-step"
         chained = _chained_words if function == "words" else _chained_doubles

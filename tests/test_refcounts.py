@@ -13,7 +13,7 @@ import pytest
 
 from helpers import module
 from models import MODELS
-from ombrix.iterators import GENERATORS, advance, draw, fill, jumped
+from ombrix.iterators import GENERATORS, _bulk, advance, draw, fill, jumped
 from ombrix.random import Random
 
 if not hasattr(sys, "gettotalrefcount"):
@@ -196,6 +196,9 @@ def operations():
         ("advance bad count", raises(advance, k, 1.5)),
         ("advance not a generator", raises(advance, 5, 1)),
         ("jumped slots", lambda: jumped(Slotted(3), 5)),
+        ("own step type", lambda: _bulk.own_step_type(Slotted(3), "f")),
+        ("own step type refused", raises(_bulk.own_step_type, Scripted([1]), "f")),
+        ("own step type not a generator", raises(_bulk.own_step_type, 5, "f")),
     ]
     ops += random_operations()
     return ops

@@ -179,16 +179,7 @@ bool same_type(const Stream& stream, PyObject* generator) {
 
 PyObject* new_stream(PyObject*, PyObject* object) {
     Generator generator{object};
-    if (!generator.check("BitGenerator")) return nullptr;
-    const int overridden = overrides_next(object, generator.base);
-    if (overridden < 0) return nullptr;
-    if (overridden) {
-        PyErr_Format(PyExc_TypeError,
-                     "BitGenerator() draws with %.100s's own step, which %.200s overrides with "
-                     "its own __next__",
-                     generator.base->tp_name, Py_TYPE(object)->tp_name);
-        return nullptr;
-    }
+    if (!generator.check_own_step("BitGenerator")) return nullptr;
     auto* stream = new (std::nothrow) Stream;
     if (!stream) return PyErr_NoMemory();
     stream->capabilities = generator.capabilities;

@@ -396,6 +396,20 @@ PyObject* list_generator_types(PyObject*, PyObject*) {
     return generator_list;
 }
 
+// own_step_type(generator, function) -> (the ombrix type whose step draws
+// the generator's values, whether that type jumps by stepping), for callers
+// that draw from copies of a generator (ombrix.dask); TypeError naming
+// `function` for anything else, or for a subclass with its own __next__.
+PyObject* own_step_type(PyObject*, PyObject* args) {
+    PyObject* object;
+    const char* function;
+    if (!PyArg_ParseTuple(args, "Os:own_step_type", &object, &function)) return nullptr;
+    Generator generator{object};
+    if (!generator.check_own_step(function)) return nullptr;
+    return Py_BuildValue("(OO)", reinterpret_cast<PyObject*>(generator.base),
+                         generator.capabilities->jumps_by_stepping ? Py_True : Py_False);
+}
+
 constexpr char fill_name[] = "fill";
 constexpr char draw_name[] = "draw";
 constexpr char advance_name[] = "advance";
@@ -447,6 +461,10 @@ PyMethodDef functions[] = {
      "jumped(generator, n) -> a copy of generator, n steps on\n\n"
      "The copy is made by copy.copy (so a subclass's attributes come along)\n"
      "and moved as advance() moves it; the original is untouched."},
+    {"own_step_type", own_step_type, METH_VARARGS,
+     "own_step_type(generator, function) -> (the ombrix type whose step draws the\n"
+     "generator's values, whether it jumps by stepping); TypeError naming function for\n"
+     "anything else, or for a subclass with its own __next__."},
     {"generator_types", list_generator_types, METH_NOARGS,
      "generator_types() -> the generator types, in the order they are registered."},
     {"kernel_path", kernel_path_in_use, METH_NOARGS,

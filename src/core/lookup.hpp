@@ -68,6 +68,12 @@ struct Generator {
                      Py_TYPE(object)->tp_name);
         return false;
     }
+
+    // For the callers that draw with the type's own step whatever a
+    // subclass does (they work on a copy of the engine): an ombrix
+    // generator whose __next__ is its type's; TypeError naming `function`
+    // otherwise.
+    bool check_own_step(const char* function);
 };
 
 // Whether a Python subclass replaced the step: the method the interpreter
@@ -80,6 +86,17 @@ inline int overrides_next(PyObject* generator, PyTypeObject* base) {
         PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(generator)), next_method_name));
     if (!own || !found) return -1;
     return own.get() != found.get();
+}
+
+inline bool Generator::check_own_step(const char* function) {
+    if (!check(function)) return false;
+    const int overridden = overrides_next(object, base);
+    if (overridden < 0) return false;
+    if (!overridden) return true;
+    PyErr_Format(PyExc_TypeError,
+                 "%s() draws with %.100s's own step, which %.200s overrides with its own __next__",
+                 function, base->tp_name, Py_TYPE(object)->tp_name);
+    return false;
 }
 
 // A value that a subclass's own __next__ returned, as a word: any integer,
