@@ -3,8 +3,9 @@
 // before this one). Every kernel writes exactly the values the scalar
 // engine would and leaves the engine exactly where the scalar loop would.
 //
-//   Cong          lanes hold W consecutive values and each steps W values
-//                 at once, by the W-step multiplier and increment.
+//   Cong          4 vectors hold 4W consecutive values, and each lane steps
+//                 4W values at once, by the 4W-step multiplier and
+//                 increment.
 //   LFIB4, SWB    every lag is at least 78, so W consecutive values depend
 //                 only on values already written: the kernel reads them back
 //                 from the output (the first 256 from the table). SWB's
