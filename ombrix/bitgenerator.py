@@ -179,11 +179,13 @@ JUMPS = {name: jump for name, (jump, _) in _JUMPS.items()}
 
 # --- the bit generators --------------------------------------------------------
 
+_KINDS = tuple(getattr(iterators, name) for name in iterators.GENERATORS)
+
+
 def _kind_of(generator):
     """The ombrix type a generator is or derives from, or None."""
-    kinds = [getattr(iterators, name) for name in iterators.GENERATORS]
     for kind in type(generator).__mro__:
-        if kind in kinds:
+        if kind in _KINDS:
             return kind
     return None
 
@@ -352,6 +354,9 @@ class BitGenerator(numpy.random.BitGenerator):
         """Moves exactly delta values on (back for delta < 0, where the type
         has a past), in O(log delta) (SWB steps); returns self."""
         with self.lock:
+            # A short move forward stays within the buffer.
+            if type(delta) is int and 0 <= delta < 2 ** 64 and _bitgen.skip(self, delta):
+                return self
             generator = self._current()
             iterators.advance(generator, delta)
             _bitgen.load(self, generator)

@@ -234,6 +234,20 @@ PyObject* load_from(PyObject*, PyObject* args) {
     Py_RETURN_NONE;
 }
 
+// skip(bit_generator, count) -> whether the buffer held the next `count`
+// values, which are then passed over; otherwise nothing changes, and the
+// caller jumps. Short skips keep the buffer rather than refill it.
+PyObject* skip(PyObject*, PyObject* args) {
+    PyObject* bit_generator;
+    unsigned long long count;
+    if (!PyArg_ParseTuple(args, "OK:skip", &bit_generator, &count)) return nullptr;
+    Stream* stream = stream_of(bit_generator);
+    if (!stream) return nullptr;
+    if (count > buffer_words - stream->index) Py_RETURN_FALSE;
+    stream->index += static_cast<std::size_t>(count);
+    Py_RETURN_TRUE;
+}
+
 // Words to 8-byte items, zero-extended.
 void widen(const word* in, std::uint64_t* out, std::size_t n) {
     std::size_t i = 0;
@@ -301,6 +315,8 @@ PyMethodDef functions[] = {
      "store(bit_generator, generator): the generator takes the stream's current state."},
     {"load", load_from, METH_VARARGS,
      "load(bit_generator, generator): the stream starts again from the generator's state."},
+    {"skip", skip, METH_VARARGS,
+     "skip(bit_generator, count) -> whether the buffered values covered count, now passed over."},
     {"raw", raw, METH_VARARGS,
      "raw(bit_generator, out): the next values into a buffer of 8-byte items."},
     {nullptr, nullptr, 0, nullptr},
